@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: LGPL-3.0-or-later
+
+#pragma once
+
+#include <tellarix/client/api.h>
+#include <tellarix/core/baseobject.h>
+#include <tellarix/core/time.h>
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <string>
+
+class QSqlDatabase;
+
+namespace Tellarix {
+namespace IO {
+
+/**
+ * A connection to an event database: SQLite, PostgreSQL or MariaDB behind one interface.
+ *
+ * The object may be used from several threads: each gets a connection of its own when it first asks
+ * for something, which is closed when the thread ends or the object goes. One query runs at a time
+ * in each thread; its rows are read forward only, as text.
+ *
+ * Addresses: "sqlite:///FOLDER/FILE", "postgresql://USER:PASSWORD@HOST:PORT/DATABASE",
+ * "mysql://USER:PASSWORD@HOST:PORT/DATABASE", percent-encoded where needed. The query part may name
+ * "socket" (folder of the socket for PostgreSQL, socket file for MariaDB) and "timeout" (seconds
+ * for connecting).
+ */
+class TELLARIX_CLIENT_API DatabaseInterface : public Core::BaseObject
+{
+public:
+    /** Kinds of databases that can be behind the interface. */
+    enum class Backend
+    {
+        SQLite,
+        PostgreSQL,
+        MariaDB,
+    };
+
+    /**
+     * Opens the database of an address. Its schema is not looked at; see DatabaseSchema.
+     *
+     * @param error  gets what is wrong, with the address (without its password) and the driver's
+     *               text; may be null
+     * @return null if the address is none or the database can't be opened
+     */
+    static Core::SmartPointer<DatabaseInterface> Open(const QString &url, QString *error = nullptr);
+
+    ~DatabaseInterface() override;
+
+    Backend backend() const;
+    /** The address without its password, for messages and titles. */
+    QString displayUrl() const;
+
+    /** The name of a column as this database spells it. */
+    std::string convertColumnName(const std::string &name) const;
+    /** The text of a time to the second ("2024-01-05 10:11:12"), to stand between single quotes in
+     *  a statement. */
+    std::string timeToString(Core::Time time) const;
+    /** Reads a field's text; an invalid time for null or a text that is no time. */
+    Core::Time stringToTime(const char *text) const;
+
+    /** @name Queries
+     *  One at a time in each thread; what fails leaves its reason in lastError().
+     *  @{ */
+    /** Executes a statement that gives rows; false if it can't be executed. */
+    bool beginQuery(const std::string &statement);
+    /** Moves to the next row; false at the end of the result and when the connection broke, which
+     *  lastError() tells apart. */
+    bool fetchRow();
+    /** Number of fields of the current row. */
+    int fieldCount() const;
+    /** Text of a field of the current row, in UTF-8, valid until the next row; null for NULL.
+     *  Numbers have as many digits as it takes to read the same value back. */
+    const char *field(int index) const;
+    /** Releases the result. */
+    void endQuery();
+    /** @} */
+
+    /** Executes a statement that gives no rows. */
+    bool execute(const std::string &statement);
+
+    /** @name Transactions
+     *  of the calling thread; not nested
+     *  @{ */
+    bool beginTransaction();
+    bool commit();
+    void rollback();
+    /** @} */
+
+    /** The driver's text for the last failure in the calling thread; empty if there was none. */
+    QString lastError() const;
+
+    /** The Qt connection of the calling thread, for prepared statements; it is not to be used in
+     *  another one. Not open if connecting failed. */
+    QSqlDatabase connection();
+
+private:
+    class Private;
+    explicit DatabaseInterface(std::unique_ptr<Private> d);
+
+    std::unique_ptr<Private> _d;
+};
+
+using DatabaseInterfacePtr = Core::SmartPointer<DatabaseInterface>;
+
+} // namespace IO
+} // namespace Tellarix
