@@ -7,15 +7,18 @@
 #include <tellarix/core/time.h>
 
 #include <QString>
-#include <QVariant>
+#include <QVariantList>
 
 #include <memory>
 #include <string>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace Tellarix {
 namespace IO {
+
+class ConnectionPool;
 
 /**
  * A connection to an event database: SQLite, PostgreSQL or MariaDB behind one interface.
@@ -27,7 +30,10 @@ namespace IO {
  * Addresses: "sqlite:///FOLDER/FILE", "postgresql://USER:PASSWORD@HOST:PORT/DATABASE",
  * "mysql://USER:PASSWORD@HOST:PORT/DATABASE", percent-encoded where needed. The query part may name
  * "socket" (folder of the socket for PostgreSQL, socket file for MariaDB) and "timeout" (seconds
- * for connecting).
+ * for connecting, 10 by default; for SQLite those that a locked file is waited for, 5 by default).
+ *
+ * A connection that was lost is made anew by the next call outside of a transaction. MariaDB's
+ * driver fetches the whole result when a query begins; the others fetch it row by row.
  */
 class TELLARIX_CLIENT_API DatabaseInterface : public Core::BaseObject
 {
@@ -41,7 +47,11 @@ public:
     };
 
     /**
-     * Opens the database of an address. Its schema is not looked at; see DatabaseSchema.
+     * Opens the database of an address. Its schema is not looked at; see
+     * EventArchive::checkSchema().
+     *
+     * An SQLite file that isn't there is no error yet, so that it can be made by
+     * EventArchive::createSchema(); until then every statement fails.
      *
      * @param error  gets what is wrong, with the address (without its password) and the driver's
      *               text; may be null
@@ -58,7 +68,8 @@ public:
     /** The name of a column as this database spells it. */
     std::string convertColumnName(const std::string &name) const;
     /** The text of a time to the second ("2024-01-05 10:11:12"), to stand between single quotes in
-     *  a statement. */
+     *  a statement. Times outside of the years 1 to 9999 are moved to their ends; an invalid one
+     *  comes before all. */
     std::string timeToString(Core::Time time) const;
     /** Reads a field's text; an invalid time for null or a text that is no time. */
     Core::Time stringToTime(const char *text) const;
@@ -66,7 +77,8 @@ public:
     /** @name Queries
      *  One at a time in each thread; what fails leaves its reason in lastError().
      *  @{ */
-    /** Executes a statement that gives rows; false if it can't be executed. */
+    /** Executes a statement that gives rows; false if it can't be executed. Ends the query that
+     *  runs. */
     bool beginQuery(const std::string &statement);
     /** Moves to the next row; false at the end of the result and when the connection broke, which
      *  lastError() tells apart. */
@@ -82,27 +94,38 @@ public:
 
     /** Executes a statement that gives no rows. */
     bool execute(const std::string &statement);
+    /**
+     * Executes a statement with values for its "?". It is prepared once in each thread and kept.
+     * Characters that not all databases hold (U+0000) are replaced by U+FFFD.
+     * @return the statement with its result, which holds until the same is executed again or the
+     *         thread ends, and is to be finished if it gives rows; null on failure
+     */
+    QSqlQuery *execute(const std::string &statement, const QVariantList &values);
 
     /** @name Transactions
-     *  of the calling thread; not nested
+     *  of the calling thread, for writing; not nested. One whose connection is lost fails in all
+     *  that follows, until it is rolled back.
      *  @{ */
     bool beginTransaction();
     bool commit();
     void rollback();
+    bool isInTransaction() const;
     /** @} */
 
     /** The driver's text for the last failure in the calling thread; empty if there was none. */
     QString lastError() const;
 
-    /** The Qt connection of the calling thread, for prepared statements; it is not to be used in
-     *  another one. Not open if connecting failed. */
+    /** The Qt connection of the calling thread; not to be used in another one, nor kept. Not open
+     *  if connecting failed. */
     QSqlDatabase connection();
 
-private:
-    class Private;
-    explicit DatabaseInterface(std::unique_ptr<Private> d);
+    /** Makes the file of an SQLite database if there is none; other databases have to be there. */
+    bool createFile();
 
-    std::unique_ptr<Private> _d;
+private:
+    explicit DatabaseInterface(std::shared_ptr<ConnectionPool> pool);
+
+    std::shared_ptr<ConnectionPool> _pool;
 };
 
 using DatabaseInterfacePtr = Core::SmartPointer<DatabaseInterface>;
