@@ -2,29 +2,361 @@
 
 #include <client/databasetesting.h>
 
+#include <tellarix/client/io/databaseschema.h>
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
 using namespace Tellarix;
 using namespace DatabaseTesting;
+
+namespace {
+
+/** A statement that gives so many rows of some length. */
+std::string longResult(const IO::DatabaseInterface &database, int rows)
+{
+    const std::string count = std::to_string(rows);
+    switch (database.backend()) {
+    case IO::DatabaseInterface::Backend::SQLite:
+        return "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + count +
+               ") select i, 'some text of some length' from n";
+    case IO::DatabaseInterface::Backend::PostgreSQL:
+        return "select i, repeat('some text', 20) from generate_series(1, " + count + ") as i";
+    case IO::DatabaseInterface::Backend::MariaDB:
+        break;
+    }
+    return "with recursive n as (select 1 as i union all select i + 1 from n where i < " + count +
+           ") select i, repeat('some text', 20) from n";
+}
+
+/** Ends the connection that @p database has in this thread, by another one. */
+bool cutConnection(IO::DatabaseInterface &database, IO::DatabaseInterface &other,
+                   const QString &connectionId)
+{
+    if (database.backend() == IO::DatabaseInterface::Backend::MariaDB)
+        return other.execute("kill " + connectionId.toStdString());
+    return rowsOf(other, "select pg_terminate_backend(" + connectionId.toStdString() + ")") ==
+           QStringList("true");
+}
+
+QString connectionId(IO::DatabaseInterface &database)
+{
+    const bool isMariaDB = database.backend() == IO::DatabaseInterface::Backend::MariaDB;
+    return rowsOf(database, isMariaDB ? "select connection_id()" : "select pg_backend_pid()")
+        .join(',');
+}
+
+/** What the query plan tells of the time window statement. */
+QString planOf(IO::DatabaseInterface &database, Core::Time begin, Core::Time end)
+{
+    const bool isSQLite = database.backend() == IO::DatabaseInterface::Backend::SQLite;
+    return rowsOf(database, (isSQLite ? "explain query plan " : "explain ") +
+                                listStatement(database, begin, end))
+        .join('\n');
+}
+
+} // namespace
 
 class DatabaseTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void makesTablesOnce_data() { addBackends(); }
-    void makesTablesOnce()
+    void init() { warnings = 0; }
+    void initTestCase()
+    {
+        // The drivers warn about connections in use, in other threads or not open.
+        former = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                warnings += type == QtWarningMsg && text.contains("QSql");
+                former(type, context, text);
+            });
+    }
+    void cleanup() { QCOMPARE(warnings.load(), 0); }
+
+    void readsAddresses()
+    {
+        const std::pair<const char *, const char *> rows[] = {
+            {"", "\"\" is no address of a database: the form of an address is sqlite:///"},
+            {"/data/events.db", "\"/data/events.db\" is no address"},
+            {"oracle://anna:topsecret@host/db", "\"oracle://anna@host/db\" is no address"},
+            {"sqlite://", "\"sqlite://\" is no address of a database: it names no file"},
+            {"sqlite:///data/", "\"sqlite:///data/\" is no address of a database: it names no"},
+            {"sqlite:///data/a.db?timeout=soon", "\"sqlite:///data/a.db\" is no address of a "
+                                                 "database: the timeout \"soon\" is no number"},
+            {"postgresql://anna:topsecret@host", "\"postgresql://anna@host\" is no address"},
+            {"mysql://anna@host/db?sockets=x", "\"mysql://anna@host/db\" is no address of a "
+                                               "database: unknown option \"sockets\""},
+            {"mysql://anna@host:port/db", "\"\" is no address of a database: Invalid port"},
+            {"postgresql://anna:topsecret@/db?socket=/nowhere&timeout=1",
+             "postgresql://anna@/db: "},
+            {"mysql://anna:topsecret@localhost/db?socket=/nowhere", "mysql://anna@localhost/db: "},
+        };
+        for (const auto &[url, message] : rows) {
+            QString error;
+            QVERIFY(!IO::DatabaseInterface::Open(url, &error));
+            QVERIFY2(error.startsWith(message), qPrintable(error));
+            QVERIFY2(!error.contains("topsecret"), qPrintable(error));
+            QVERIFY2(!error.contains("not loaded"), qPrintable(error));
+        }
+    }
+
+    void tellsWhatIsWrongWithAFile()
+    {
+        const QTemporaryDir folder;
+        const QString url = "sqlite://" + folder.filePath("100%25 a.db");
+        QString error;
+        const auto database = IO::DatabaseInterface::Open(url, &error);
+        QVERIFY(database);
+        QVERIFY(!database->beginQuery("select 1"));
+        QCOMPARE(database->lastError(), QString("there is no such file"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+        QVERIFY2(IO::EventArchive::createSchema(*database, &error), qPrintable(error));
+        QVERIFY(QFileInfo::exists(folder.filePath("100% a.db")));
+
+        QFile other(folder.filePath("other"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(QByteArray(4096, 'x'));
+        other.close();
+        QVERIFY(!IO::DatabaseInterface::Open("sqlite://" + other.fileName(), &error));
+        QVERIFY2(error.contains("not a database"), qPrintable(error));
+        const auto nowhere = IO::DatabaseInterface::Open("sqlite:///nowhere/a.db", &error);
+        QVERIFY(!IO::EventArchive::createSchema(*nowhere, &error));
+        QVERIFY2(error.startsWith("sqlite:///nowhere/a.db: unable to open"), qPrintable(error));
+    }
+
+    void refusesWrongPasswords_data() { addBackends(); }
+    void refusesWrongPasswords()
+    {
+        const Scratch scratch;
+        SKIP_WITHOUT_SERVER(scratch);
+        if (scratch.open()->backend() == IO::DatabaseInterface::Backend::SQLite)
+            return; // has none
+        QString error;
+        QVERIFY(!IO::DatabaseInterface::Open(scratch.url("topsecret"), &error));
+        QVERIFY2(error.contains("password", Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY2(!error.contains("topsecret"), qPrintable(error));
+    }
+
+    void checksTheVersionOfTables_data() { addBackends(); }
+    void checksTheVersionOfTables()
     {
         const Scratch scratch;
         SKIP_WITHOUT_SERVER(scratch);
         const auto database = scratch.open();
         QVERIFY(database);
         QString error;
-        QVERIFY(!IO::EventArchive::checkSchema(*database, &error));
-        qInfo() << error;
+        const auto fails = [&](const char *message) {
+            return !IO::EventArchive::checkSchema(*database, &error) && error.contains(message);
+        };
+        QVERIFY2(fails(scratch.url().startsWith("sqlite") ? "no such file" : "no tables of events"),
+                 qPrintable(error));
         QVERIFY2(IO::EventArchive::createSchema(*database, &error), qPrintable(error));
         QVERIFY2(IO::EventArchive::checkSchema(*database, &error), qPrintable(error));
         QVERIFY(!IO::EventArchive::createSchema(*database, &error));
-        qInfo() << error;
+        QVERIFY2(error.contains("tables already"), qPrintable(error));
+        QVERIFY(database->execute("update SchemaVersion set version = 7"));
+        QVERIFY2(fails("are of version 7, this program"), qPrintable(error));
+        QVERIFY(database->execute("delete from SchemaVersion"));
+        QVERIFY2(fails("no version"), qPrintable(error));
+        QVERIFY(database->execute("drop table SchemaVersion"));
+        QVERIFY2(fails("no version"), qPrintable(error));
     }
+
+    /** A table of somebody else's stands in the way halfway: what was made before it goes. */
+    void makesAllTablesOrNone_data() { addBackends(); }
+    void makesAllTablesOrNone()
+    {
+        const Scratch scratch;
+        SKIP_WITHOUT_SERVER(scratch);
+        const auto database = scratch.open();
+        QVERIFY(database && database->createFile());
+        QVERIFY(database->execute("create view FocalMechanism as select 1 as a"));
+        QString error;
+        QVERIFY(!IO::EventArchive::createSchema(*database, &error));
+        QVERIFY2(error.contains("FocalMechanism", Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY(database->execute("drop view FocalMechanism"));
+        QVERIFY2(IO::EventArchive::createSchema(*database, &error), qPrintable(error));
+    }
+
+    void servesManyThreads_data() { addBackends(); }
+    void servesManyThreads()
+    {
+        const Scratch scratch;
+        SKIP_WITHOUT_SERVER(scratch);
+        auto database = scratch.openWithTables();
+        QVERIFY(database);
+        const int connections = QSqlDatabase::connectionNames().size();
+        std::atomic<int> rows{0};
+        const auto work = [&] {
+            if (!database->beginQuery(longResult(*database, 500)))
+                return;
+            while (database->fetchRow())
+                rows += database->field(1) != nullptr;
+            // The query is left as it is when the thread ends.
+        };
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < 4; ++i) {
+            threads.emplace_back(QThread::create(work));
+            threads.back()->start();
+        }
+        std::thread plain(work);
+        plain.join();
+        for (const auto &thread : threads)
+            QVERIFY(thread->wait());
+        QCOMPARE(rows.load(), 5 * 500);
+        QCOMPARE(QSqlDatabase::connectionNames().size(), connections);
+
+        // The object goes in another thread than the one that has used it.
+        std::thread last([&] { database.reset(); });
+        last.join();
+        QCOMPARE(QSqlDatabase::connectionNames().size(), connections - 1);
+    }
+
+    void tellsACutConnectionFromTheEnd_data() { addBackends(); }
+    void tellsACutConnectionFromTheEnd()
+    {
+        const Scratch scratch;
+        SKIP_WITHOUT_SERVER(scratch);
+        const auto database = scratch.openWithTables();
+        QVERIFY(database);
+        if (database->backend() == IO::DatabaseInterface::Backend::SQLite)
+            return; // has no connection to lose
+        const bool isStreamed = database->backend() == IO::DatabaseInterface::Backend::PostgreSQL;
+        const auto other = scratch.open();
+
+        constexpr int Rows = 200000;
+        QString id = connectionId(*database);
+        QVERIFY(database->beginQuery(longResult(*database, isStreamed ? Rows : 900)));
+        QVERIFY(database->fetchRow());
+        QVERIFY(cutConnection(*database, *other, id));
+        int rows = 1;
+        while (database->fetchRow())
+            ++rows;
+        if (isStreamed) {
+            QVERIFY2(rows < Rows, qPrintable(QString::number(rows)));
+            QVERIFY(!database->lastError().isEmpty());
+        } else {
+            QCOMPARE(rows, 900);
+            QCOMPARE(database->lastError(), QString());
+        }
+        database->endQuery();
+
+        // It is made anew, except in the middle of a transaction.
+        QCOMPARE(rowsOf(*database, "select 2"), QStringList("2"));
+        id = connectionId(*database);
+        QVERIFY(cutConnection(*database, *other, id));
+        QVERIFY(database->beginTransaction());
+        IO::EventArchive archive(database);
+        DataModel::Event event;
+        event.publicID = "event";
+        QVERIFY(archive.write(event));
+        QVERIFY(cutConnection(*database, *other, connectionId(*database)));
+        QVERIFY(!archive.write(event));
+        QVERIFY(!database->execute("delete from Event"));
+        QVERIFY(!database->commit());
+        QVERIFY(!database->lastError().isEmpty());
+        database->rollback();
+        QCOMPARE(rowsOf(*database, "select count(*) from Event"), QStringList("0"));
+        QVERIFY(archive.write(event));
+    }
+
+    void waitsSomeTimeForALockedFile()
+    {
+        const Scratch scratch("sqlite");
+        const auto writer = scratch.openWithTables();
+        QVERIFY(writer->beginTransaction());
+        QVERIFY(writer->execute("delete from Event"));
+
+        QString error;
+        const auto other = IO::DatabaseInterface::Open(scratch.url() + "?timeout=1", &error);
+        QVERIFY2(other, qPrintable(error));
+        QCOMPARE(rowsOf(*other, "select count(*) from Event"), QStringList("0"));
+        DataModel::Event event;
+        event.publicID = "event";
+        IO::EventArchive archive(other);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!archive.write(event, &error));
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 20000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(error.contains("another program is writing"), qPrintable(error));
+        writer->rollback();
+        QVERIFY2(archive.write(event, &error), qPrintable(error));
+    }
+
+    void convertsTimes()
+    {
+        const Scratch scratch("sqlite");
+        const auto database = scratch.open();
+        const std::pair<Core::Time, const char *> rows[] = {
+            {Core::Time(2024, 1, 5, 10, 11, 12, 999999), "2024-01-05 10:11:12"},
+            {Core::Time(1969, 12, 31, 23, 59, 59, 1), "1969-12-31 23:59:59"},
+            {Core::Time(365, 7, 21), "0365-07-21 00:00:00"},
+            {Core::Time(-50, 1, 1), "0001-01-01 00:00:00"},
+            {Core::Time(12024, 1, 1), "9999-12-31 23:59:59"},
+            {Core::Time(), "0001-01-01 00:00:00"},
+        };
+        for (const auto &[time, text] : rows)
+            QCOMPARE(database->timeToString(time), std::string(text));
+        QCOMPARE(database->stringToTime("2024-02-29 23:59:59"),
+                 Core::Time(2024, 2, 29, 23, 59, 59));
+        QCOMPARE(database->stringToTime("2024-02-29 23:59:59.25"),
+                 Core::Time(2024, 2, 29, 23, 59, 59, 250000));
+        for (const char *text : {"", "2023-02-29 00:00:00", "2024-02-29 23-59:59", "now"})
+            QVERIFY2(!database->stringToTime(text).valid(), text);
+        QVERIFY(!database->stringToTime(nullptr).valid());
+    }
+
+    void findsTimeWindowsByTheirIndex_data() { addBackends(); }
+    void findsTimeWindowsByTheirIndex()
+    {
+        const Scratch scratch;
+        SKIP_WITHOUT_SERVER(scratch);
+        const auto database = scratch.openWithTables();
+        QVERIFY(database);
+        IO::EventArchive archive(database);
+        const Core::Time begin(2020, 1, 1);
+        QVERIFY(database->beginTransaction());
+        for (int i = 0; i < 2000; ++i) {
+            const std::string id = "event/" + std::to_string(i);
+            DataModel::Event event;
+            event.publicID = id;
+            event.origins = {new DataModel::Origin};
+            event.origins[0]->time = begin + Core::TimeSpan(3600 * i, 0);
+            event.magnitudes = {new DataModel::Magnitude};
+            QString error;
+            QVERIFY2(archive.write(event, &error), qPrintable(error));
+        }
+        QVERIFY(database->commit());
+        const bool isMariaDB = database->backend() == IO::DatabaseInterface::Backend::MariaDB;
+        const auto analyze = [&](const std::string &what) {
+            return isMariaDB ? !rowsOf(*database, "analyze table " + what).isEmpty()
+                             : database->execute("analyze");
+        };
+        const Core::Time window = begin + Core::TimeSpan(86400 * 20, 0);
+        const QRegularExpression range(isMariaDB ? "Origin\\|range\\|[^|]*\\|OriginTime\\|"
+                                                 : "OriginTime.*time_value *>",
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption);
+        for (const bool isAnalyzed : {false, true}) {
+            if (isAnalyzed)
+                QVERIFY(analyze("PublicObject, Event, EventDescription, Origin, Magnitude"));
+            const QString plan = planOf(*database, window, window + Core::TimeSpan(86400, 0));
+            QVERIFY2(plan.contains(range), qPrintable(plan));
+        }
+        QCOMPARE(rowsOf(*database,
+                        listStatement(*database, window, window + Core::TimeSpan(86400, 0), true)),
+                 QStringList("25"));
+    }
+
+private:
+    static inline QtMessageHandler former{nullptr};
+    static inline std::atomic<int> warnings{0};
 };
 
 QTEST_GUILESS_MAIN(DatabaseTest)
