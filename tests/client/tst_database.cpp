@@ -4,6 +4,7 @@
 
 #include <client/databasetesting.h>
 
+#include <tellarix/client/io/databaseaddress.h>
 #include <tellarix/client/io/databaseschema.h>
 
 #include <QElapsedTimer>
@@ -12,6 +13,9 @@
 
 #include <atomic>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Tellarix;
 using namespace DatabaseTesting;
@@ -52,6 +56,44 @@ QString connectionId(IO::DatabaseInterface &database)
         .join(',');
 }
 
+/** Another user than root for as long as it lives, who may read a folder but not write into it. */
+class AsNobody
+{
+public:
+    explicit AsNobody(const QString &folder) : _folder(folder) { allowReading(); }
+    ~AsNobody() { allowAll(); }
+
+    /** Calls @p action as the one who may write. */
+    template <typename Action>
+    void suspended(Action action) const
+    {
+        allowAll();
+        action();
+        allowReading();
+    }
+
+private:
+    void allowReading() const
+    {
+        chmod(qPrintable(_folder), 0555);
+        become(65534);
+    }
+    void allowAll() const
+    {
+        become(0);
+        chmod(qPrintable(_folder), 0755);
+    }
+    /** Only root can, and needs it: permissions don't hold it back. */
+    void become(uid_t user) const
+    {
+        if (_isRoot && setresuid(user, user, 0) != 0)
+            qFatal("no change of user");
+    }
+
+    const QString _folder;
+    const bool _isRoot{geteuid() == 0};
+};
+
 /** What the query plan tells of the time window statement. */
 QString planOf(IO::DatabaseInterface &database, Core::Time begin, Core::Time end)
 {
@@ -89,11 +131,17 @@ private slots:
             {"sqlite://", "\"sqlite://\" is no address of a database: it names no file"},
             {"sqlite:///data/", "\"sqlite:///data/\" is no address of a database: it names no"},
             {"sqlite:///data/a.db?timeout=soon", "\"sqlite:///data/a.db\" is no address of a "
-                                                 "database: the timeout \"soon\" is no number"},
+                                                 "database: the timeout is no number"},
             {"postgresql://anna:topsecret@host", "\"postgresql://anna@host\" is no address"},
-            {"mysql://anna@host/db?sockets=x", "\"mysql://anna@host/db\" is no address of a "
-                                               "database: unknown option \"sockets\""},
-            {"mysql://anna@host:port/db", "\"\" is no address of a database: Invalid port"},
+            {"mysql://anna@host/db?password=topsecret", "\"mysql://anna@host/db\" is no address of "
+                                                        "a database: options are timeout="},
+            {"mysql://anna@host:port/db", "\"mysql://anna@host/db\" is no address of a database: "},
+            // Passwords with characters that end something in an address, or out of place.
+            {"mysql://anna:topsecret?a@host/db", "\"mysql://anna@host/db\" is no address"},
+            {"mysql://anna:12#topsecret@host/db", "\"mysql://anna@host/db\" is no address"},
+            {"mysql://anna:12/topsecret@host/db", "\"mysql://anna@host/db\" is no address"},
+            {"mysql://anna:topsecret", "\"mysql://anna\" is no address"},
+            {"anna:topsecret@host", "\"anna@host\" is no address"},
             {"postgresql://anna:topsecret@/db?socket=/nowhere&timeout=1",
              "postgresql://anna@/db: "},
             {"mysql://anna:topsecret@localhost/db?socket=/nowhere", "mysql://anna@localhost/db: "},
@@ -105,6 +153,36 @@ private slots:
             QVERIFY2(!error.contains("topsecret"), qPrintable(error));
             QVERIFY2(!error.contains("not loaded"), qPrintable(error));
         }
+    }
+
+    void writesAddressesThatReadTheSame()
+    {
+        for (const char *text :
+             {"sqlite:///data/50%25%20of%20all%3F.db?timeout=3&access=read",
+              "sqlite://here/a%3Fb.db", "postgresql://anna%40home:topsecret@host:5433/a%20b%2523",
+              "postgresql:///db?socket=/run/a%26b%20%25&timeout=7",
+              "mysql://%C3%A9:topsecret@[::1]:3307/db?access=read", "mysql://host/db"}) {
+            const auto first = IO::DatabaseAddress::Read(text);
+            QVERIFY2(first, text);
+            const QString written = first->toString();
+            QVERIFY2(!(written + first->display()).contains("topsecret"), qPrintable(written));
+            const auto second = IO::DatabaseAddress::Read(written);
+            QVERIFY2(second, qPrintable(written));
+            const auto fields = [](const IO::DatabaseAddress &a) {
+                return QVariantList{int(a.backend),
+                                    a.database,
+                                    a.host,
+                                    a.port,
+                                    a.user,
+                                    a.socket,
+                                    a.timeoutSeconds.value_or(0),
+                                    a.isReadOnly};
+            };
+            QCOMPARE(fields(*second), fields(*first));
+        }
+        const auto file = IO::DatabaseAddress::Read(
+            IO::DatabaseAddress::OfFile("/data/50%20?#@:/a.db").toString());
+        QCOMPARE(file->database, QString("/data/50%20?#@:/a.db"));
     }
 
     void tellsWhatIsWrongWithAFile()
@@ -126,9 +204,89 @@ private slots:
         other.close();
         QVERIFY(!IO::DatabaseInterface::Open("sqlite://" + other.fileName(), &error));
         QVERIFY2(error.contains("not a database"), qPrintable(error));
+        const Scratch songs("sqlite");
+        const auto foreign = songs.open();
+        QVERIFY(foreign->createFile() && foreign->execute("create table Songs (title text)"));
+        QVERIFY(!IO::EventArchive::ensureSchema(*foreign, &error));
+        QCOMPARE(error, foreign->displayUrl() + ": the file is another program's: Songs");
+        QCOMPARE(rowsOf(*foreign, "select name from sqlite_master"), QStringList("Songs"));
         const auto nowhere = IO::DatabaseInterface::Open("sqlite:///nowhere/a.db", &error);
         QVERIFY(!IO::EventArchive::createSchema(*nowhere, &error));
         QVERIFY2(error.startsWith("sqlite:///nowhere/a.db: unable to open"), qPrintable(error));
+    }
+
+    /** A catalogue on a disc, or in somebody else's folder. */
+    void readsFilesInFoldersOfOthers()
+    {
+        const Scratch scratch("sqlite");
+        scratch.openWithTables();
+        const QString file = IO::DatabaseAddress::Read(scratch.url())->database;
+        const QString folder = QFileInfo(file).path();
+        const AsNobody nobody(folder);
+        QVERIFY(!QFileInfo(folder).isWritable());
+        auto database = scratch.open();
+        QVERIFY(database && database->isReadOnly());
+        QCOMPARE(rowsOf(*database, "select count(*) from Event"), QStringList("0"));
+        QVERIFY(!database->execute("delete from Event"));
+        database.reset();
+
+        QFile log(file + "-wal");
+        nobody.suspended([&] {
+            QVERIFY(log.open(QFile::WriteOnly) && log.write("changes") > 0);
+            log.close();
+        });
+        QString error;
+        QVERIFY(!IO::DatabaseInterface::Open(scratch.url(), &error));
+        QVERIFY2(error.contains("changes are in " + file + "-wal"), qPrintable(error));
+    }
+
+    void writesNothingIfToldSo_data() { addBackends(); }
+    void writesNothingIfToldSo()
+    {
+        const Scratch scratch;
+        SKIP_WITHOUT_SERVER(scratch);
+        QVERIFY(scratch.openWithTables());
+        auto address = IO::DatabaseAddress::Read(scratch.url());
+        address->isReadOnly = true;
+        const QString url = address->toString().replace("tester@", "tester:secret@");
+        const auto database = IO::DatabaseInterface::Open(url);
+        QVERIFY(database && database->isReadOnly());
+        QCOMPARE(rowsOf(*database, "select count(*) from Event"), QStringList("0"));
+        QVERIFY(!database->execute("delete from Event"));
+        QVERIFY2(database->lastError().contains("read", Qt::CaseInsensitive),
+                 qPrintable(database->lastError()));
+    }
+
+    void cancelsWhatOtherThreadsExecute_data() { addBackends(); }
+    void cancelsWhatOtherThreadsExecute()
+    {
+        const Scratch scratch;
+        SKIP_WITHOUT_SERVER(scratch);
+        const auto database = scratch.openWithTables();
+        QVERIFY(database);
+        const std::string rows = '(' + longResult(*database, 900) + ')';
+        const std::string endless =
+            "select count(*) from " + rows + " a, " + rows + " b, " + rows + " c, " + rows + " d";
+        Semaphore ended;
+        bool hasRun = true;
+        QString error;
+        QStringList after;
+        const std::unique_ptr<QThread> thread(QThread::create([&] {
+            hasRun = database->beginQuery(endless);
+            error = database->lastError();
+            after = rowsOf(*database, "select 7");
+            ended.release();
+        }));
+        thread->start();
+        // It may not have begun yet.
+        QElapsedTimer clock;
+        clock.start();
+        do
+            database->cancel();
+        while (!thread->wait(50) && clock.elapsed() < 20000);
+        ended.acquire(1);
+        QVERIFY2(!hasRun && !error.isEmpty(), qPrintable(error));
+        QCOMPARE(after, QStringList("7"));
     }
 
     void refusesWrongPasswords_data() { addBackends(); }

@@ -31,6 +31,7 @@ class ConnectionPool;
  * "mysql://USER:PASSWORD@HOST:PORT/DATABASE", percent-encoded where needed. The query part may name
  * "socket" (folder of the socket for PostgreSQL, socket file for MariaDB) and "timeout" (seconds
  * for connecting, 10 by default; for SQLite those that a locked file is waited for, 5 by default).
+ * With "access=read" nothing is changed in it. See DatabaseAddress to put one together.
  *
  * A connection that was lost is made anew by the next call outside of a transaction. MariaDB's
  * driver fetches the whole result when a query begins; the others fetch it row by row.
@@ -64,6 +65,11 @@ public:
     Backend backend() const;
     /** The address without its password, for messages and titles. */
     QString displayUrl() const;
+    /** The address in full but for its password, to open the database again. */
+    QString address() const;
+    /** Whether nothing can be written: the address says so, or it is an SQLite file with a log of
+     *  changes in a folder that isn't writable. */
+    bool isReadOnly() const;
 
     /** The name of a column as this database spells it. */
     std::string convertColumnName(const std::string &name) const;
@@ -120,6 +126,13 @@ public:
     void rollback();
     bool isInTransaction() const;
     /** @} */
+
+    /**
+     * Ends the statements that other threads are executing at the moment; each fails as if it were
+     * at fault. Connecting isn't ended, it has its timeout. May be called from any thread, and
+     * takes as long as connecting if the database is on a server.
+     */
+    void cancel();
 
     /** The driver's text for the last failure in the calling thread; empty if there was none. */
     QString lastError() const;
