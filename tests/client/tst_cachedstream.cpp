@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 
 #include "fakestream.h"
+#include "rowname.h"
 
 #include <tellarix/client/remote/cachefolder.h>
 #include <tellarix/client/remote/cachesegment_p.h>
 
-#include <QDateTime>
-#include <QDirIterator>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QtTest>
 
 #include <cmath>
@@ -73,6 +69,8 @@ bool areIdentical(const Record &a, const Record &b)
 class TestCachedStream : public QObject
 {
     Q_OBJECT
+private:
+    using Asks = QVector<std::pair<const char *, Core::TimeWindow>>;
 
 private slots:
     void init()
@@ -104,61 +102,61 @@ private slots:
         QCOMPARE(_messages, QStringList());
     }
 
-    void asksForWhatIsMissing_data()
-    {
-        using Asks = QVector<std::pair<const char *, Core::TimeWindow>>;
-        QTest::addColumn<QStringList>("asked");
-        QTest::addColumn<int>("count");
-        _rows.clear();
-        const auto row = [&](const char *name, const Asks &first, const Asks &second,
-                             const QStringList &asked, int count) {
-            QTest::newRow(name) << asked << count;
-            _rows.insert(name, {first, second});
-        };
-        row("hit", {{A, window(0, 7200)}}, {{A, window(100, 7200)}}, {}, 71);
-        row("miss", {{B, window(0, 7200)}}, {{A, window(0, 7200)}}, {"XX.A..BHZ 0 7200"}, 72);
-        row("behind", {{A, window(0, 3600)}}, {{A, window(0, 7200)}}, {"XX.A..BHZ 3600 7200"}, 72);
-        // A record of the first visit, which lies over the edge, comes again.
-        row("over an edge", {{A, window(0, 3650)}}, {{A, window(0, 5000)}}, {"XX.A..BHZ 3700 5000"},
-            50);
-        row("both sides", {{A, window(3000, 4000)}}, {{A, window(0, 7200)}},
-            {"XX.A..BHZ 0 3000", "XX.A..BHZ 4000 7200"}, 72);
-        row("between", {{A, window(0, 2000)}, {A, window(5000, 7200)}}, {{A, window(0, 7200)}},
-            {"XX.A..BHZ 2000 5000"}, 72);
-        row("nothing there", {{A, window(-9000, 7200)}}, {{A, window(-9000, 7200)}}, {}, 72);
-        row("no such stream", {{"XX.C..BHZ", window(0, 7200)}}, {{"XX.C..BHZ", window(0, 7200)}},
-            {}, 0);
-        row("pattern", {{"XX.*.*.BH?", window(0, 7200)}}, {{"XX.*.*.BH?", window(0, 7000)}}, {},
-            140);
-        row("stream of a pattern", {{"XX.*.*.BH?", window(0, 7200)}}, {{B, window(0, 7200)}}, {},
-            72);
-        row("more of a pattern", {{"XX.*.*.BH?", window(0, 3600)}},
-            {{"XX.*.*.BH?", window(0, 7200)}}, {"XX.*.*.BH? 3600 7200"}, 144);
-        row("pattern without streams", {{"YY.*.*.*", window(0, 7200)}},
-            {{"YY.*.*.*", window(0, 7200)}}, {}, 0);
-    }
-
     void asksForWhatIsMissing()
     {
-        QFETCH(QStringList, asked);
-        QFETCH(int, count);
-        const auto &row = _rows[QTest::currentDataTag()];
-        _source->records = rowOf(A, 0, 7200);
-        const auto others = rowOf(B, 0, 7200);
-        _source->records.insert(_source->records.end(), others.begin(), others.end());
-        read(row.first);
-        _source->asked.clear();
-        QCOMPARE(read(row.second).size(), size_t(count));
-        QStringList expected;
-        for (const QString &text : asked) {
-            const QStringList parts = text.split(' ');
-            expected << QStringLiteral("%1 %2 %3")
-                            .arg(parts[0])
-                            .arg(at(parts[1].toInt()).seconds())
-                            .arg(at(parts[2].toInt()).seconds());
+        const char *const all = "XX.*.*.BH?";
+        const auto twoHours = window(0, 7200);
+        // What is asked for first and then, in seconds what the source is asked for, and records.
+        const std::tuple<const char *, Asks, Asks, QStringList, size_t> rows[] = {
+            {"hit", {{A, twoHours}}, {{A, window(100, 7200)}}, {}, 71},
+            {"miss", {{B, twoHours}}, {{A, twoHours}}, {"XX.A..BHZ 0 7200"}, 72},
+            {"behind", {{A, window(0, 3600)}}, {{A, twoHours}}, {"XX.A..BHZ 3600 7200"}, 72},
+            // A record of the first visit, which lies over the edge, comes again.
+            {"over an edge",
+             {{A, window(0, 3650)}},
+             {{A, window(0, 5000)}},
+             {"XX.A..BHZ 3700 5000"},
+             50},
+            {"both sides",
+             {{A, window(3000, 4000)}},
+             {{A, twoHours}},
+             {"XX.A..BHZ 0 3000", "XX.A..BHZ 4000 7200"},
+             72},
+            {"between",
+             {{A, window(0, 2000)}, {A, window(5000, 7200)}},
+             {{A, twoHours}},
+             {"XX.A..BHZ 2000 5000"},
+             72},
+            {"nothing there", {{A, window(-9000, 7200)}}, {{A, window(-9000, 7200)}}, {}, 72},
+            {"no such stream", {{"XX.C..BHZ", twoHours}}, {{"XX.C..BHZ", twoHours}}, {}, 0},
+            {"pattern", {{all, twoHours}}, {{all, window(0, 7000)}}, {}, 140},
+            {"stream of a pattern", {{all, twoHours}}, {{B, twoHours}}, {}, 72},
+            {"more of a pattern",
+             {{all, window(0, 3600)}},
+             {{all, twoHours}},
+             {"XX.*.*.BH? 3600 7200"},
+             144},
+            {"pattern without streams", {{"YY.*.*.*", twoHours}}, {{"YY.*.*.*", twoHours}}, {}, 0}};
+        for (const auto &[name, first, second, asked, count] : rows) {
+            const RowName shown(name);
+            init();
+            _source->records = rowOf(A, 0, 7200);
+            const auto others = rowOf(B, 0, 7200);
+            _source->records.insert(_source->records.end(), others.begin(), others.end());
+            read(first);
+            _source->asked.clear();
+            QCOMPARE(read(second).size(), count);
+            QStringList expected;
+            for (const QString &text : asked) {
+                const QStringList parts = text.split(' ');
+                expected << QStringLiteral("%1 %2 %3")
+                                .arg(parts[0])
+                                .arg(at(parts[1].toInt()).seconds())
+                                .arg(at(parts[2].toInt()).seconds());
+            }
+            QCOMPARE(_source->asked, expected);
+            QCOMPARE(_messages, QStringList());
         }
-        QCOMPARE(_source->asked, expected);
-        QCOMPARE(_messages, QStringList());
     }
 
     void doesNotTrustFaultsAndThePresent()
@@ -253,77 +251,67 @@ private slots:
         QCOMPARE(left, QStringList({"S0", "S4", "S5", "S6"}));
     }
 
-    void fetchesAgainWhatIsDamaged_data()
-    {
-        QTest::addColumn<double>("place");
-        QTest::addColumn<bool>("isCut");
-        QTest::newRow("begin") << 0.0 << false;
-        QTest::newRow("size") << 0.003 << false;
-        QTest::newRow("stretches") << 0.02 << false;
-        QTest::newRow("samples") << 0.5 << false;
-        QTest::newRow("empty") << 0.0 << true;
-        QTest::newRow("cut off") << 0.7 << true;
-    }
-
     void fetchesAgainWhatIsDamaged()
     {
-        QFETCH(double, place);
-        QFETCH(bool, isCut);
-        _source->records = rowOf(A, 0, 3600);
-        read({{A, window(0, 3600)}});
-        QFile file(files().first());
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        const auto offset = qint64(place * double(file.size()));
-        if (isCut) {
-            file.resize(offset);
-        } else {
-            file.seek(offset);
-            const char byte = file.peek(1)[0];
-            file.write(QByteArray(1, char(byte ^ 0x10)));
+        const std::tuple<const char *, double, bool> rows[] = {
+            {"begin", 0.0, false},   {"size", 0.003, false}, {"stretches", 0.02, false},
+            {"samples", 0.5, false}, {"empty", 0.0, true},   {"cut off", 0.7, true}};
+        for (const auto &[name, place, isCut] : rows) {
+            const RowName shown(name);
+            init();
+            _source->records = rowOf(A, 0, 3600);
+            read({{A, window(0, 3600)}});
+            QFile file(files().first());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const auto offset = qint64(place * double(file.size()));
+            if (isCut) {
+                file.resize(offset);
+            } else {
+                file.seek(offset);
+                const char byte = file.peek(1)[0];
+                file.write(QByteArray(1, char(byte ^ 0x10)));
+            }
+            file.close();
+
+            QCOMPARE(read({{A, window(0, 3600)}}).size(), size_t(36));
+            QCOMPARE(_source->opened, 2);
+            QVERIFY(_messages.size() <= 1);
+            _messages.clear();
+            QCOMPARE(read({{A, window(0, 3600)}}).size(), size_t(36));
+            QCOMPARE(_source->opened, 2);
+            QCOMPARE(_messages, QStringList());
         }
-        file.close();
-
-        QCOMPARE(read({{A, window(0, 3600)}}).size(), size_t(36));
-        QCOMPARE(_source->opened, 2);
-        QVERIFY(_messages.size() <= 1);
-        _messages.clear();
-        QCOMPARE(read({{A, window(0, 3600)}}).size(), size_t(36));
-        QCOMPARE(_source->opened, 2);
-        QCOMPARE(_messages, QStringList());
-    }
-
-    void goesOnWithoutAFolder_data()
-    {
-        QTest::addColumn<bool>("isFull");
-        QTest::newRow("not writable") << false;
-        QTest::newRow("full") << true;
     }
 
     void goesOnWithoutAFolder()
     {
-        QFETCH(bool, isFull);
-        _source->records = rowOf(A, 0, 36000);
-        QFile file(_folder->filePath("occupied"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        rlimit before;
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        rlimit limit = before;
-        limit.rlim_cur = 2000;
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        if (isFull)
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        const std::string folder = isFull ? std::string() : file.fileName().toStdString();
-        const size_t first = read({{A, window(0, 36000)}}, folder).size();
-        const size_t second = read({{A, window(0, 36000)}}, folder).size();
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, handler);
+        const std::pair<const char *, bool> rows[] = {{"not writable", false}, {"full", true}};
+        for (const auto &[name, isFull] : rows) {
+            const RowName shown(name);
+            init();
+            _source->records = rowOf(A, 0, 36000);
+            QFile file(_folder->filePath("occupied"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            rlimit before;
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            rlimit limit = before;
+            limit.rlim_cur = 2000;
+            const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+            if (isFull)
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            const std::string folder = isFull ? std::string() : file.fileName().toStdString();
+            const size_t first = read({{A, window(0, 36000)}}, folder).size();
+            const size_t second = read({{A, window(0, 36000)}}, folder).size();
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
 
-        QCOMPARE(first, size_t(360));
-        QCOMPARE(second, size_t(360));
-        QCOMPARE(_source->opened, 2);
-        QCOMPARE(_messages.size(), 2);
-        QVERIFY2(_messages[0].endsWith("; goes on without keeping records"),
-                 qPrintable(_messages[0]));
+            QCOMPARE(first, size_t(360));
+            QCOMPARE(second, size_t(360));
+            QCOMPARE(_source->opened, 2);
+            QCOMPARE(_messages.size(), 2);
+            QVERIFY2(_messages[0].endsWith("; goes on without keeping records"),
+                     qPrintable(_messages[0]));
+        }
     }
 
     void sharesFiles()
@@ -352,25 +340,22 @@ private slots:
         QCOMPARE(records.size(), size_t(200));
     }
 
-    void keepsPasswordsOut_data()
-    {
-        QTest::addColumn<QString>("result");
-        QTest::newRow("fake://user:secret@host/a@b") << "fake://user@host/a@b";
-        QTest::newRow("fake://user:se@cret@host") << "fake://user@host";
-        QTest::newRow("fake://user@host:80/a:b") << "fake://user@host:80/a:b";
-        QTest::newRow("fake://host:80/a:b@c") << "fake://host:80/a:b@c";
-        QTest::newRow("host") << "host";
-    }
-
     void keepsPasswordsOut()
     {
-        QFETCH(QString, result);
-        QCOMPARE(QString::fromStdString(IO::withoutPassword(QTest::currentDataTag())), result);
+        const std::pair<const char *, QString> rows[] = {
+            {"fake://user:secret@host/a@b", "fake://user@host/a@b"},
+            {"fake://user:se@cret@host", "fake://user@host"},
+            {"fake://user@host:80/a:b", "fake://user@host:80/a:b"},
+            {"fake://host:80/a:b@c", "fake://host:80/a:b@c"},
+            {"host", "host"}};
+        for (const auto &[name, result] : rows) {
+            const RowName shown(name);
+            init();
+            QCOMPARE(QString::fromStdString(IO::withoutPassword(name)), result);
+        }
     }
 
 private:
-    using Asks = QVector<std::pair<const char *, Core::TimeWindow>>;
-
     CacheSettings settings() const
     {
         CacheSettings result;
@@ -418,7 +403,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> _folder;
     std::shared_ptr<FakeSource> _source;
-    QHash<QString, std::pair<Asks, Asks>> _rows;
     QStringList _messages;
 };
 

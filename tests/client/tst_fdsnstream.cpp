@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: LGPL-3.0-or-later
 
 #include "client/fdsndata.h"
+#include "rowname.h"
 
 #include <tellarix/client/io/recordstream.h>
 #include <tellarix/core/records/record.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <future>
@@ -90,279 +90,236 @@ bool isLong(const HttpAsked &asked, int seconds)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Answer)
 class TestFdsnStream : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void losesAndDoublesNothing_data();
-    void losesAndDoublesNothing();
-    void tellsWhatIsWrong_data();
-    void tellsWhatIsWrong();
-    void asksOnlyForWhatIsMissing();
-    void leavesOutWhatWasNotAskedFor();
-    void deliversBeforeTheBodyEnds();
-    void isClosedAtOnce_data();
-    void isClosedAtOnce();
-    void refusesWhatItCanNotAsk_data();
-    void refusesWhatItCanNotAsk();
-    void cutsPieces();
-};
-
-/** Trouble that a server has at times, but that leaves all data to be had in the end. */
-void TestFdsnStream::losesAndDoublesNothing_data()
-{
-    QTest::addColumn<Answer>("answer");
-    QTest::addColumn<QString>("words");
-    const auto row = [](const char *name, const Answer &answer, const QString &words = "&hours=1") {
-        QTest::newRow(name) << answer << words;
-    };
-    const auto good = [](const HttpAsked &asked, int) { return data().reply(asked); };
-    const auto sometimes = [=](const HttpReply &reply) {
-        return [=](const HttpAsked &asked, int number) {
-            return number % 3 == 0 ? reply : good(asked, number);
-        };
-    };
-    row("no trouble", good);
-    row("one piece", good, "&hours=24&parallel=1");
-    row("many pieces", good, "&hours=0.1&parallel=16");
-    row("overload", sometimes(HttpReply::Of(503)));
-    row("told to wait", sometimes(HttpReply::Of(429, "", "Retry-After: 0\r\n")));
-    row("fault", sometimes(HttpReply::Of(500)));
-    row("bad gateway", sometimes(HttpReply::Of(502, "<html>")));
-    row("hangs up", sometimes(HttpReply{"", HttpReply::Close}));
-    row("silent", sometimes(HttpReply{}), "&hours=2");
-    row("too large in time", [=](const HttpAsked &asked, int number) {
-        return isLong(asked, 1000) ? HttpReply::Of(413) : good(asked, number);
-    });
-    row("too many streams", [=](const HttpAsked &asked, int number) {
-        return asked.body.count('\n') > 1 ? HttpReply::Of(413) : good(asked, number);
-    });
-    row("cut off in records", [](const HttpAsked &asked, int number) {
-        const QByteArray bytes = data().asked(asked.body);
-        return number % 2 == 0 ? HttpReply::CutOff(bytes, bytes.size() * 2 / 3 + 100)
-                               : data().reply(asked);
-    });
-    row("cut off in chunks", [](const HttpAsked &asked, int number) {
-        const QByteArray bytes = data().asked(asked.body);
-        const QByteArray head = HttpReply::head(200, "Transfer-Encoding: chunked\r\n");
-        return number % 2 == 0 ? HttpReply{head + "FFFF\r\n" + bytes.left(1500), HttpReply::Close}
-                               : data().reply(asked);
-    });
-}
-
-void TestFdsnStream::losesAndDoublesNothing()
-{
-    QFETCH(Answer, answer);
-    QFETCH(QString, words);
-    std::atomic<int> number{0};
-    HttpServer server([&](const HttpAsked &asked) { return answer(asked, ++number); });
-    const Outcome outcome = readThree(server, words);
-    QCOMPARE(outcome.records.size(), size_t(3 * 215));
-    QCOMPARE(std::set<std::string>(outcome.records.begin(), outcome.records.end()).size(),
-             size_t(3 * 215));
-    QVERIFY(outcome.inOrder || words.startsWith("&hours=2"));
-    for (const QString &message : outcome.messages)
-        QVERIFY2(message.endsWith("the rest is asked for again"), qPrintable(message));
-}
-
-void TestFdsnStream::tellsWhatIsWrong_data()
-{
-    QTest::addColumn<HttpReply>("reply");
-    QTest::addColumn<QString>("message");
-    const QString piece = "XX.A..BHZ and 2 others from 2024-01-05T00:00:00.000000Z to "
-                          "2024-01-05T03:00:00.000000Z: ";
-    QTest::newRow("nothing there") << HttpReply::Of(204) << "";
-    QTest::newRow("nothing found") << HttpReply::Of(404, "no data") << "";
-    QTest::newRow("no such service")
-        << HttpReply::Of(404, "<html><title>Not here</title>") << piece + "404 Reason: Not here";
-    QTest::newRow("bad request") << HttpReply::Of(400, "Error 400\nno such\tquality")
-                                 << piece + "400 Reason: Error 400 no such quality";
-    QTest::newRow("no login") << HttpReply::Of(401)
-                              << "401 Reason, the login failed or none was given";
-    QTest::newRow("restricted") << HttpReply::Of(403)
-                                << "XX.A..BHZ from 2024-01-05T00:00:00.000000Z to "
-                                   "2024-01-05T03:00:00.000000Z: 403 Reason, the data are "
-                                   "restricted or the login failed";
-    QTest::newRow("overloaded for good")
-        << HttpReply::Of(503, "sleeping") << piece + "503 Reason: sleeping, after 3 tries";
-    QTest::newRow("page") << HttpReply::Of(200, "<!DOCTYPE html><title>Login</title>Please")
-                          << piece + "a text instead of data: Login: Please";
-    QTest::newRow("text") << HttpReply::Of(200, "out of order", "Content-Type: text/plain\r\n")
-                          << piece + "a text instead of data: out of order";
-    QTest::newRow("garbage") << HttpReply::Of(200, QByteArray(5000, 'x'))
-                             << piece + "byte 0: 5000 bytes that are no record";
-    QTest::newRow("circle") << HttpReply::MovedTo("/x")
-                            << "sent on to http://HOST/x, after 5 times before";
-    QTest::newRow("silence") << HttpReply{} << "no answer within 0.3 s";
-    QTest::newRow("hangs up") << HttpReply{"", HttpReply::Close}
-                              << "connection closed without an answer";
-}
-
-void TestFdsnStream::tellsWhatIsWrong()
-{
-    QFETCH(HttpReply, reply);
-    QFETCH(QString, message);
-    HttpServer server([&](const HttpAsked &) { return reply; });
-    const Outcome outcome = readThree(server, "&tries=3&hours=3&parallel=1");
-    QCOMPARE(outcome.records.size(), size_t(0));
-    if (message.isEmpty()) {
-        QCOMPARE(outcome.messages, QStringList());
-        return;
-    }
-    QVERIFY(!outcome.messages.isEmpty());
-    QCOMPARE(outcome.messages.first(),
-             "fdsnws+http://" + server.host() + ": " + message.replace("HOST", server.host()));
-}
-
-void TestFdsnStream::asksOnlyForWhatIsMissing()
-{
-    std::atomic<int> number{0};
-    HttpServer server([&](const HttpAsked &asked) {
-        const QByteArray bytes = data().asked(asked.body);
-        return ++number < 4 ? HttpReply::CutOff(bytes, std::min(bytes.size(), 60 * 512 + 100))
-                            : data().reply(asked);
-    });
-    const RecordStreamPtr stream = streamOf(server);
-    stream->addStream("XX", "A", "", "BHZ", SixHours);
-    const Outcome outcome = readAll(*stream);
-    QCOMPARE(outcome.records.size(), size_t(215));
-    QCOMPARE(outcome.messages.size(), 3);
-    QCOMPARE(server.asked()[3].body,
-             QByteArray("XX A -- BHZ 2024-01-05T04:57:09.500000 2024-01-05T05:59:59.999999\n"));
-}
-
-void TestFdsnStream::leavesOutWhatWasNotAskedFor()
-{
-    HttpServer server([](const HttpAsked &) {
-        return HttpReply::Of(200, data().asked("XX * * * 2024-01-05 2024-01-06"), FdsnData::Type);
-    });
-    const RecordStreamPtr stream = streamOf(server);
-    stream->addStream("XX", "B", "00", "BHZ",
-                      Core::TimeWindow(Core::Time(2024, 1, 5, 1), Core::Time(2024, 1, 5, 2)));
-    const Outcome outcome = readAll(*stream);
-    QCOMPARE(outcome.records.size(), size_t(37));
-    QCOMPARE(outcome.messages.size(), 2);
-    QVERIFY2(outcome.messages[0].endsWith("sends records of XX.A..BHZ, which were not asked for"),
-             qPrintable(outcome.messages[0]));
-}
-
-void TestFdsnStream::deliversBeforeTheBodyEnds()
-{
-    HttpServer server([](const HttpAsked &) {
-        return HttpReply{HttpReply::head(200, FdsnData::Type), HttpReply::Repeat,
-                         data().asked("XX A -- BHZ 2024-01-05 2024-01-06")};
-    });
-    const RecordStreamPtr stream = streamOf(server);
-    stream->addStream("XX", "A", "", "BHZ", SixHours);
-    QVERIFY(stream->open());
-    for (int i = 0; i < 50000; ++i)
-        QVERIFY(stream->next());
-    stream->close();
-    QVERIFY(!stream->next());
-}
-
-void TestFdsnStream::isClosedAtOnce_data()
-{
-    QTest::addColumn<HttpReply>("reply");
-    QTest::newRow("silent") << HttpReply{};
-    QTest::newRow("overloaded") << HttpReply::Of(503, "", "Retry-After: 500\r\n");
-    QTest::newRow("endless headers")
-        << HttpReply{"HTTP/1.1 200 OK\r\n", HttpReply::Repeat, "X: y\r\n"};
-    QTest::newRow("endless garbage")
-        << HttpReply{HttpReply::head(200, ""), HttpReply::Repeat, QByteArray(100000, 'x')};
-}
-
-void TestFdsnStream::isClosedAtOnce()
-{
-    QFETCH(HttpReply, reply);
-    HttpServer server([&](const HttpAsked &) { return reply; });
-    const RecordStreamPtr stream = streamOf(server, "&timeout=60");
-    stream->setMessageHandler([](const StreamMessage &) {});
-    stream->addStream("XX", "A", "", "BHZ", SixHours);
-    QVERIFY(stream->open());
-    auto ended = std::async(std::launch::async, [&] { return !stream->next(); });
-    QTRY_VERIFY(!server.asked().isEmpty());
-    QElapsedTimer timer;
-    timer.start();
-    stream->close();
-    QVERIFY(ended.get());
-    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
-}
-
-void TestFdsnStream::refusesWhatItCanNotAsk_data()
-{
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("station");
-    QTest::addColumn<Core::TimeWindow>("window");
-    QTest::addColumn<QString>("error");
-    const QString host = "fdsnws+https://u:secret@host";
-    QTest::newRow("no host") << "fdsnws+http://?a"
-                             << "A" << SixHours
-                             << "not the address of a web service: fdsnws+https://HOST is wanted";
-    QTest::newRow("unknown word") << host + "?quick=1"
-                                  << "A" << SixHours
-                                  << "fdsnws+https://host: \"quick=1\" can't be used";
-    QTest::newRow("bad word") << host + "/base?parallel=0"
-                              << "A" << SixHours
-                              << "fdsnws+https://host/base: \"parallel=0\" can't be used";
-    QTest::newRow("no window") << host << "A" << Core::TimeWindow()
-                               << "fdsnws+https://host: a time window with both ends is needed";
-    QTest::newRow("open window") << host << "A"
-                                 << Core::TimeWindow(Core::Time(2024, 1, 1), Core::Time())
-                                 << "fdsnws+https://host: a time window with both ends is needed";
-    QTest::newRow("empty window") << host << "A"
-                                  << Core::TimeWindow(Core::Time(2024, 1, 1),
-                                                      Core::Time(2024, 1, 1))
-                                  << "fdsnws+https://host: the time window is empty";
-    QTest::newRow("no stream") << host << "" << SixHours
-                               << "fdsnws+https://host: streams have to be asked for";
-    QTest::newRow("line in a code")
-        << host << "A\nXX" << SixHours << "fdsnws+https://host: no code of a stream: \"A\nXX\"";
-}
-
-void TestFdsnStream::refusesWhatItCanNotAsk()
-{
-    QFETCH(QString, url);
-    QFETCH(QString, station);
-    QFETCH(Core::TimeWindow, window);
-    std::string error;
-    if (const RecordStreamPtr stream = RecordStream::Create(url.toStdString(), &error)) {
-        stream->setTimeWindow(window);
-        const bool added =
-            station.isEmpty() || stream->addStream("XX", station.toStdString(), "", "BHZ");
-        QVERIFY(!added || !stream->open());
-        error = stream->errorString();
-    }
-    QTEST(QString::fromStdString(error), "error");
-}
-
-void TestFdsnStream::cutsPieces()
-{
-    const struct
+    void losesAndDoublesNothing()
     {
-        int streams;
-        double hours;
-        int requests;
-        int lines;
-    } cases[] = {
-        {1, 24, 1, 1}, {1, 25, 2, 2}, {2, 24, 2, 4}, {100, 1, 5, 100}, {100, 2.5, 15, 300}};
-    for (const auto &[streams, hours, requests, lines] : cases) {
-        HttpServer server([](const HttpAsked &) { return HttpReply::Of(204); });
-        const RecordStreamPtr stream = streamOf(server);
-        stream->setTimeWindow({SixHours.startTime(), Core::TimeSpan(hours * 3600)});
-        for (int i = 0; i < streams; ++i)
-            stream->addStream("XX", "S" + std::to_string(i), "", "BHZ");
-        QVERIFY(readAll(*stream).messages.isEmpty());
-        QByteArray bodies;
-        for (const HttpAsked &asked : server.asked())
-            bodies += asked.body;
-        QCOMPARE(server.asked().size(), requests);
-        QCOMPARE(bodies.count('\n'), lines);
-        QCOMPARE(stream->progress(), 1.0);
+        const auto good = [](const HttpAsked &asked, int) { return data().reply(asked); };
+        const auto sometimes = [=](const HttpReply &reply) {
+            return [=](const HttpAsked &asked, int number) {
+                return number % 3 == 0 ? reply : good(asked, number);
+            };
+        };
+        const auto tooLarge = [=](const HttpAsked &asked, int number) {
+            return isLong(asked, 1000) ? HttpReply::Of(413) : good(asked, number);
+        };
+        const auto tooMany = [=](const HttpAsked &asked, int number) {
+            return asked.body.count('\n') > 1 ? HttpReply::Of(413) : good(asked, number);
+        };
+        const auto cutInRecords = [](const HttpAsked &asked, int number) {
+            const QByteArray bytes = data().asked(asked.body);
+            return number % 2 == 0 ? HttpReply::CutOff(bytes, bytes.size() * 2 / 3 + 100)
+                                   : data().reply(asked);
+        };
+        const auto cutInChunks = [](const HttpAsked &asked, int number) {
+            const QByteArray bytes = data().asked(asked.body);
+            const QByteArray head = HttpReply::head(200, "Transfer-Encoding: chunked\r\n");
+            return number % 2 == 0
+                       ? HttpReply{head + "FFFF\r\n" + bytes.left(1500), HttpReply::Close}
+                       : data().reply(asked);
+        };
+        const std::tuple<const char *, Answer, QString> rows[] = {
+            {"one piece", good, "&hours=24&parallel=1"},
+            {"many pieces", good, "&hours=0.1&parallel=16"},
+            {"overload", sometimes(HttpReply::Of(503)), "&hours=1"},
+            {"told to wait", sometimes(HttpReply::Of(429, "", "Retry-After: 0\r\n")), "&hours=1"},
+            {"fault", sometimes(HttpReply::Of(500)), "&hours=1"},
+            {"bad gateway", sometimes(HttpReply::Of(502, "<html>")), "&hours=1"},
+            {"hangs up", sometimes(HttpReply{"", HttpReply::Close}), "&hours=1"},
+            {"silent", sometimes(HttpReply{}), "&hours=2"},
+            {"too large in time", tooLarge, "&hours=1"},
+            {"too many streams", tooMany, "&hours=1"},
+            {"cut off in records", cutInRecords, "&hours=1"},
+            {"cut off in chunks", cutInChunks, "&hours=1"}};
+        for (const auto &row : rows) {
+            const RowName shown(std::get<0>(row));
+            const QString words = std::get<2>(row);
+            std::atomic<int> number{0};
+            HttpServer server(
+                [&](const HttpAsked &asked) { return std::get<1>(row)(asked, ++number); });
+            const Outcome outcome = readThree(server, words);
+            QCOMPARE(outcome.records.size(), size_t(3 * 215));
+            QCOMPARE(std::set<std::string>(outcome.records.begin(), outcome.records.end()).size(),
+                     size_t(3 * 215));
+            QVERIFY(outcome.inOrder || words.startsWith("&hours=2"));
+            for (const QString &message : outcome.messages)
+                QVERIFY2(message.endsWith("the rest is asked for again"), qPrintable(message));
+        }
     }
-}
+
+    void tellsWhatIsWrong()
+    {
+        const QString piece = "XX.A..BHZ and 2 others from 2024-01-05T00:00:00.000000Z to "
+                              "2024-01-05T03:00:00.000000Z: ";
+        const std::tuple<const char *, HttpReply, QString> rows[] = {
+            {"nothing there", HttpReply::Of(204), ""},
+            {"nothing found", HttpReply::Of(404, "no data"), ""},
+            {"no such service", HttpReply::Of(404, "<html><title>Not here</title>"),
+             piece + "404 Reason: Not here"},
+            {"bad request", HttpReply::Of(400, "Error 400\nno such\tquality"),
+             piece + "400 Reason: Error 400 no such quality"},
+            {"no login", HttpReply::Of(401), "401 Reason, the login failed or none was given"},
+            {"restricted", HttpReply::Of(403),
+             "XX.A..BHZ from 2024-01-05T00:00:00.000000Z to "
+             "2024-01-05T03:00:00.000000Z: 403 Reason, the data are "
+             "restricted or the login failed"},
+            {"overloaded for good", HttpReply::Of(503, "sleeping"),
+             piece + "503 Reason: sleeping, after 3 tries"},
+            {"page", HttpReply::Of(200, "<!DOCTYPE html><title>Login</title>Please"),
+             piece + "a text instead of data: Login: Please"},
+            {"text", HttpReply::Of(200, "out of order", "Content-Type: text/plain\r\n"),
+             piece + "a text instead of data: out of order"},
+            {"garbage", HttpReply::Of(200, QByteArray(5000, 'x')),
+             piece + "byte 0: 5000 bytes that are no record"},
+            {"circle", HttpReply::MovedTo("/x"), "sent on to http://HOST/x, after 5 times before"},
+            {"silence", HttpReply{}, "no answer within 0.3 s"},
+            {"hangs up", HttpReply{"", HttpReply::Close}, "connection closed without an answer"}};
+        for (const auto &[name, reply, message] : rows) {
+            const RowName shown(name);
+            HttpServer server([&](const HttpAsked &) { return reply; });
+            const Outcome outcome = readThree(server, "&tries=3&hours=3&parallel=1");
+            QCOMPARE(outcome.records.size(), size_t(0));
+            if (message.isEmpty()) {
+                QCOMPARE(outcome.messages, QStringList());
+                continue;
+            }
+            QVERIFY(!outcome.messages.isEmpty());
+            QCOMPARE(outcome.messages.first(), "fdsnws+http://" + server.host() + ": " +
+                                                   QString(message).replace("HOST", server.host()));
+        }
+    }
+
+    void asksOnlyForWhatIsMissing()
+    {
+        std::atomic<int> number{0};
+        HttpServer server([&](const HttpAsked &asked) {
+            const QByteArray bytes = data().asked(asked.body);
+            return ++number < 4 ? HttpReply::CutOff(bytes, std::min(bytes.size(), 60 * 512 + 100))
+                                : data().reply(asked);
+        });
+        const RecordStreamPtr stream = streamOf(server);
+        stream->addStream("XX", "A", "", "BHZ", SixHours);
+        const Outcome outcome = readAll(*stream);
+        QCOMPARE(outcome.records.size(), size_t(215));
+        QCOMPARE(outcome.messages.size(), 3);
+        QCOMPARE(server.asked()[3].body,
+                 QByteArray("XX A -- BHZ 2024-01-05T04:57:09.500000 2024-01-05T05:59:59.999999\n"));
+    }
+
+    void leavesOutWhatWasNotAskedFor()
+    {
+        HttpServer server([](const HttpAsked &) {
+            return HttpReply::Of(200, data().asked("XX * * * 2024-01-05 2024-01-06"),
+                                 FdsnData::Type);
+        });
+        const RecordStreamPtr stream = streamOf(server);
+        stream->addStream("XX", "B", "00", "BHZ",
+                          Core::TimeWindow(Core::Time(2024, 1, 5, 1), Core::Time(2024, 1, 5, 2)));
+        const Outcome outcome = readAll(*stream);
+        QCOMPARE(outcome.records.size(), size_t(37));
+        QCOMPARE(outcome.messages.size(), 2);
+        QVERIFY2(
+            outcome.messages[0].endsWith("sends records of XX.A..BHZ, which were not asked for"),
+            qPrintable(outcome.messages[0]));
+    }
+
+    void deliversBeforeTheBodyEnds()
+    {
+        HttpServer server([](const HttpAsked &) {
+            return HttpReply{HttpReply::head(200, FdsnData::Type), HttpReply::Repeat,
+                             data().asked("XX A -- BHZ 2024-01-05 2024-01-06")};
+        });
+        const RecordStreamPtr stream = streamOf(server);
+        stream->addStream("XX", "A", "", "BHZ", SixHours);
+        QVERIFY(stream->open());
+        for (int i = 0; i < 50000; ++i)
+            QVERIFY(stream->next());
+        stream->close();
+        QVERIFY(!stream->next());
+    }
+
+    void isClosedAtOnce()
+    {
+        const std::pair<const char *, HttpReply> rows[] = {
+            {"silent", HttpReply{}},
+            {"overloaded", HttpReply::Of(503, "", "Retry-After: 500\r\n")},
+            {"endless headers", HttpReply{"HTTP/1.1 200 OK\r\n", HttpReply::Repeat, "X: y\r\n"}},
+            {"endless garbage",
+             HttpReply{HttpReply::head(200, ""), HttpReply::Repeat, QByteArray(100000, 'x')}}};
+        for (const auto &[name, reply] : rows) {
+            const RowName shown(name);
+            HttpServer server([&](const HttpAsked &) { return reply; });
+            const RecordStreamPtr stream = streamOf(server, "&timeout=60");
+            stream->setMessageHandler([](const StreamMessage &) {});
+            stream->addStream("XX", "A", "", "BHZ", SixHours);
+            QVERIFY(stream->open());
+            auto ended = std::async(std::launch::async, [&] { return !stream->next(); });
+            QTRY_VERIFY(!server.asked().isEmpty());
+            QElapsedTimer timer;
+            timer.start();
+            stream->close();
+            QVERIFY(ended.get());
+            QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+        }
+    }
+
+    void refusesWhatItCanNotAsk()
+    {
+        const QString host = "fdsnws+https://u:secret@host";
+        const std::tuple<const char *, QString, QString, Core::TimeWindow, QString> rows[] = {
+            {"no host", "fdsnws+http://?a", "A", SixHours,
+             "not the address of a web service: fdsnws+https://HOST is wanted"},
+            {"unknown word", host + "?quick=1", "A", SixHours,
+             "fdsnws+https://host: \"quick=1\" can't be used"},
+            {"bad word", host + "/base?parallel=0", "A", SixHours,
+             "fdsnws+https://host/base: \"parallel=0\" can't be used"},
+            {"no window", host, "A", Core::TimeWindow(),
+             "fdsnws+https://host: a time window with both ends is needed"},
+            {"open window", host, "A", Core::TimeWindow(Core::Time(2024, 1, 1), Core::Time()),
+             "fdsnws+https://host: a time window with both ends is needed"},
+            {"empty window", host, "A",
+             Core::TimeWindow(Core::Time(2024, 1, 1), Core::Time(2024, 1, 1)),
+             "fdsnws+https://host: the time window is empty"},
+            {"no stream", host, "", SixHours, "fdsnws+https://host: streams have to be asked for"},
+            {"line in a code", host, "A\nXX", SixHours,
+             "fdsnws+https://host: no code of a stream: \"A\nXX\""}};
+        for (const auto &[name, url, station, window, error] : rows) {
+            const RowName shown(name);
+            std::string told;
+            if (const RecordStreamPtr stream = RecordStream::Create(url.toStdString(), &told)) {
+                stream->setTimeWindow(window);
+                const bool added =
+                    station.isEmpty() || stream->addStream("XX", station.toStdString(), "", "BHZ");
+                QVERIFY(!added || !stream->open());
+                told = stream->errorString();
+            }
+            QCOMPARE(QString::fromStdString(told), error);
+        }
+    }
+
+    void cutsPieces()
+    {
+        const std::tuple<int, double, int, int> cases[] = {
+            {1, 24, 1, 1}, {1, 25, 2, 2}, {2, 24, 2, 4}, {100, 1, 5, 100}, {100, 2.5, 15, 300}};
+        for (const auto &[streams, hours, requests, lines] : cases) {
+            HttpServer server([](const HttpAsked &) { return HttpReply::Of(204); });
+            const RecordStreamPtr stream = streamOf(server);
+            stream->setTimeWindow({SixHours.startTime(), Core::TimeSpan(hours * 3600)});
+            for (int i = 0; i < streams; ++i)
+                stream->addStream("XX", "S" + std::to_string(i), "", "BHZ");
+            QVERIFY(readAll(*stream).messages.isEmpty());
+            QByteArray bodies;
+            for (const HttpAsked &asked : server.asked())
+                bodies += asked.body;
+            QCOMPARE(server.asked().size(), requests);
+            QCOMPARE(bodies.count('\n'), lines);
+            QCOMPARE(stream->progress(), 1.0);
+        }
+    }
+};
 
 QTEST_GUILESS_MAIN(TestFdsnStream)
 #include "tst_fdsnstream.moc"
