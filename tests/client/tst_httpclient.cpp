@@ -3,7 +3,11 @@
 #include "httpserver.h"
 #include "rowname.h"
 
+#include <tellarix/client/remote/fdsnaddress.h>
+#include <tellarix/client/remote/httpaccounts.h>
 #include <tellarix/client/remote/httpclient.h>
+
+#include <tellarix/core/environment.h>
 
 #include <QSslConfiguration>
 #include <QTest>
@@ -53,6 +57,12 @@ class TestHttpClient : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", _folder.path().toLocal8Bit());
+        Tellarix::Environment::Instance()->refresh();
+    }
+
     void takesBodies()
     {
         const QByteArray body("0123456789");
@@ -217,6 +227,85 @@ private slots:
         QCOMPARE(other.asked().first().header("Authorization"), QByteArray());
     }
 
+    void takesLoginsFromTheFileOfTheUser()
+    {
+        const QByteArray challenge("WWW-Authenticate: Digest realm=\"the realm\", "
+                                   "nonce=\"a1,b2\", qop=\"auth\"\r\n");
+        HttpServer server([&](const HttpAsked &asked) {
+            return isDigestOfUser(asked) ? HttpReply::Of(200) : HttpReply::Of(401, "", challenge);
+        });
+        const HttpServer before(
+            [&](const HttpAsked &) { return HttpReply::MovedTo(server.url("/y").toEncoded()); });
+        const auto statusOf = [](const QUrl &url) {
+            HttpClient client(quick());
+            return client.open(HttpRequest(url)) ? client.answer().statusText()
+                                                 : client.answer().cause;
+        };
+        HttpAccounts &accounts = HttpAccounts::Instance();
+        QString error;
+        QVERIFY2(accounts.set({"127.0.0.1", "user", "wrong"}, &error), qPrintable(error));
+        QCOMPARE(statusOf(server.url("/")), QString("401 Reason"));
+        QVERIFY(accounts.set({server.host(), "user", "secret"}, &error));
+        QVERIFY(accounts.set({"127.0.0.1", "another", "x"}, &error));
+        QUrl named = server.url("/");
+        named.setUserName("user");
+        for (const QUrl &url : {server.url("/"), named, before.url("/x")})
+            QCOMPARE(statusOf(url), QString("200 Reason"));
+        QVERIFY(before.asked().last().header("Authorization").isEmpty());
+        named.setUserName("another");
+        QCOMPARE(statusOf(named), QString("401 Reason"));
+        FdsnAddress address;
+        QVERIFY(address.parse("fdsnws+http://" + server.host()) && address.hasLogin());
+        QVERIFY(address.parse("fdsnws+http://localhost:1") && !address.hasLogin());
+
+        QFile file(accounts.file());
+        QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        const QString refused = file.fileName() + ": no login is taken from it, since others than "
+                                                  "you can read or write it (chmod 600)";
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(refused));
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QCOMPARE(statusOf(server.url("/")), QString("401 Reason (%1)").arg(refused));
+        QVERIFY(!accounts.remove(server.host(), "user", &error) && error == refused);
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(accounts.remove(server.host(), "user", &error));
+        QCOMPARE(accounts.find(server.url("/")).password, QString("wrong"));
+        QVERIFY(file.open(QFile::WriteOnly) && file.write("{'logins': 5}") > 0);
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a list of logins"));
+        QVERIFY(accounts.find(server.url("/")).isEmpty());
+        QVERIFY(!accounts.set({"a", "b", "c"}, &error)); // what can't be read isn't written over
+        QVERIFY(file.remove());
+    }
+
+    void takesPasswordsFromUrls()
+    {
+        const QString inner = "fdsnws+https://anna:p%2F%40ss@a.org:8080/base?x=y@z";
+        const QString within = "joined://?past=" + QUrl::toPercentEncoding("cached+" + inner) +
+                               "&live=seedlink%3A%2F%2Fu%3Ap%40h%3A18000#streams=A.B..*";
+        const QString left = QString(inner).remove(":p%2F%40ss");
+        const QString leftWithin = "joined://?past=" + QUrl::toPercentEncoding("cached+" + left) +
+                                   "&live=seedlink%3A%2F%2Fu%40h%3A18000#streams=A.B..*";
+        const QString twice = "cached://?source=";
+        const std::pair<QString, QString> rows[] = {
+            {inner, left},
+            {within, leftWithin},
+            {twice + QUrl::toPercentEncoding(within), twice + QUrl::toPercentEncoding(leftWithin)},
+            {"joined://?past=archive+http://anna:p%2F%40ss@a.org:8080&live=seedlink://h:1",
+             "joined://?past=archive+http://anna@a.org:8080&live=seedlink://h:1"},
+            {"https://a.org:8080/?mail=a@b#c:d@e", ""},
+            {"postgresql://anna:secret@a.org/b", ""},
+            {"archive:///data/a:b@c", ""}};
+        for (const auto &[url, expected] : rows) {
+            const std::string name = url.toStdString();
+            const RowName shown(name.c_str());
+            HttpAccounts accounts(_folder.filePath("none.json"));
+            QCOMPARE(takePasswords(url, accounts), expected.isEmpty() ? url : expected);
+            const HttpAccount account = accounts.find(QUrl("https://anna@A.org:8080"));
+            QCOMPARE(account.password, QString(expected.isEmpty() ? "" : "p/@ss"));
+            QVERIFY(accounts.find(QUrl("https://a.org")).isEmpty());
+        }
+    }
+
     void checksCertificates()
     {
         const HttpCertificate certificate;
@@ -304,6 +393,9 @@ private slots:
             QCOMPARE(httpBodyText(body), text);
         }
     }
+
+private:
+    const QTemporaryDir _folder;
 };
 
 QTEST_GUILESS_MAIN(TestHttpClient)
