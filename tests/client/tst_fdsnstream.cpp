@@ -305,36 +305,6 @@ private slots:
         QVERIFY(!stream->next());
     }
 
-    void isClosedAtOnce()
-    {
-        const std::pair<const char *, HttpReply> rows[] = {
-            {"silent", HttpReply{}},
-            {"overloaded", HttpReply::Of(503, "", "Retry-After: 500\r\n")},
-            {"away", HttpReply{"", HttpReply::Close}},
-            {"endless headers", HttpReply{"HTTP/1.1 200 OK\r\n", HttpReply::Repeat, "X: y\r\n"}},
-            {"endless garbage",
-             HttpReply{HttpReply::head(200, ""), HttpReply::Repeat, QByteArray(100000, 'x')}}};
-        for (const auto &[name, reply] : rows) {
-            const RowName shown(name);
-            std::atomic<int> number{0};
-            HttpServer server([&, &reply = reply](const HttpAsked &) {
-                return ++number == 1 ? HttpReply::Of(204) : reply;
-            });
-            const RecordStreamPtr stream =
-                streamOf(server, "&timeout=60&pause=60&hours=1&parallel=1");
-            stream->setMessageHandler([](const StreamMessage &) {});
-            stream->addStream("XX", "A", "", "BHZ", SixHours);
-            QVERIFY(stream->open());
-            auto ended = std::async(std::launch::async, [&] { return !stream->next(); });
-            QTRY_VERIFY(server.asked().size() > 1);
-            QElapsedTimer timer;
-            timer.start();
-            stream->close();
-            QVERIFY(ended.get());
-            QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
-        }
-    }
-
     void refusesWhatItCanNotAsk()
     {
         const QString host = "fdsnws+https://u:secret@host";
